@@ -42,8 +42,7 @@ TEST_F(DispatcherTest, EachKindReachesItsPort) {
     dispatcher.choose(leaf(qc::Action::Browse, "rtsp://198.51.100.2:554/a.rm"));
     dispatcher.choose(leaf(qc::Action::About, ""));
     dispatcher.choose(leaf(qc::Action::None, ""));
-    EXPECT_THAT(log, ElementsAre("URL=mms://203.0.113.5/live", "open rtsp://198.51.100.2:554/a.rm",
-                                 "show Form8"));
+    EXPECT_THAT(log, ElementsAre("URL=mms://203.0.113.5/live", "open rtsp://198.51.100.2:554/a.rm", "show Form8"));
 }
 
 TEST_F(DispatcherTest, GameWritesTheMovieBeforeShowingTheWindow) {
@@ -55,8 +54,7 @@ TEST_F(DispatcherTest, GameWritesTheMovieBeforeShowingTheWindow) {
 
 TEST_F(DispatcherTest, RefusedMovieLeavesTheWindowHidden) {
     flash.refuse = true;
-    EXPECT_THROW(dispatcher.choose(leaf(qc::Action::Game, "http://games.example.com/a.swf")),
-                 std::runtime_error);
+    EXPECT_THROW(dispatcher.choose(leaf(qc::Action::Game, "http://games.example.com/a.swf")), std::runtime_error);
     EXPECT_THAT(log, IsEmpty());
 }
 
@@ -65,8 +63,8 @@ TEST_F(DispatcherTest, AddressesPassExactlyAsStored) {
                          "rtsp://user12345:pw1234@203.0.113.9:554/../a%20b/./c.rm", ""};
     for (const char* a : odd) dispatcher.choose(leaf(qc::Action::Play, a));
     dispatcher.choose(leaf(qc::Action::Browse, odd[0]));
-    EXPECT_THAT(log, ElementsAre(std::string("URL=") + odd[0], std::string("URL=") + odd[1], "URL=",
-                                 std::string("open ") + odd[0]));
+    EXPECT_THAT(log, ElementsAre(std::string("URL=") + odd[0], std::string("URL=") + odd[1],
+                                 "URL=", std::string("open ") + odd[0]));
 }
 
 // The built-in entries whose paths hold "./" or "../" reach the shell or the player with them.

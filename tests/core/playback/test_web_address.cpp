@@ -48,16 +48,42 @@ TEST(WebAddress, IPv4InEveryFormABrowserTakesBecomesADottedQuad) {
 }
 
 TEST(WebAddress, HostileAndForeignAddressesAreRefused) {
-    for (const char* bad : {
-             "", "file:///etc/passwd", "FILE:///etc/passwd", "data:text/plain,x", "javascript:alert(1)",
-             "blob:http://a.example/x", "ftp://a.example/x", "qcgame://engine/fetch?u=file:///x", "//a.example/x",
-             "/relative.swf", "http:/a.example/x", "http://", "http:///x", "http://a.example:0/", "http://a.example:65536/",
-             "http://a.example:-1/", "http://a.example:80a/", "http://a.example:123456/",
-             "http://user:pass@a.example/", "http://a.example@127.0.0.1/", "http://a.example\\@127.0.0.1/",
-             "http://a .example/", "http://a.example/x y", "http://a.example/\x01", "http://a.example/\x7f",
-             "http://\xe4\xb8\xad.example/", "http://a..example/", "http://a.example./", "http://.a.example/",
-             "http://%31%32%37.0.0.1/", "http://[::1/", "http://[::1]x/", "http://[fe80::1%25eth0]/", "http://[zz::1]/",
-             "http://a.example\t/", "http://a.example\r\n/"}) {
+    for (const char* bad : {"",
+                            "file:///etc/passwd",
+                            "FILE:///etc/passwd",
+                            "data:text/plain,x",
+                            "javascript:alert(1)",
+                            "blob:http://a.example/x",
+                            "ftp://a.example/x",
+                            "qcgame://engine/fetch?u=file:///x",
+                            "//a.example/x",
+                            "/relative.swf",
+                            "http:/a.example/x",
+                            "http://",
+                            "http:///x",
+                            "http://a.example:0/",
+                            "http://a.example:65536/",
+                            "http://a.example:-1/",
+                            "http://a.example:80a/",
+                            "http://a.example:123456/",
+                            "http://user:pass@a.example/",
+                            "http://a.example@127.0.0.1/",
+                            "http://a.example\\@127.0.0.1/",
+                            "http://a .example/",
+                            "http://a.example/x y",
+                            "http://a.example/\x01",
+                            "http://a.example/\x7f",
+                            "http://\xe4\xb8\xad.example/",
+                            "http://a..example/",
+                            "http://a.example./",
+                            "http://.a.example/",
+                            "http://%31%32%37.0.0.1/",
+                            "http://[::1/",
+                            "http://[::1]x/",
+                            "http://[fe80::1%25eth0]/",
+                            "http://[zz::1]/",
+                            "http://a.example\t/",
+                            "http://a.example\r\n/"}) {
         EXPECT_EQ(canonical(bad), "refused") << bad;
     }
     EXPECT_EQ(canonical("http://" + std::string(254, 'a') + "/"), "refused");
